@@ -38,7 +38,7 @@ TEST(ArchiveFileNames, GiveTheHourKeyAndStartOfArchiveFilesOnly) {
 TEST_F(UploadFiles, TheOutboxIsListedByStartTimeNotByName) {
     for (const char* name :
          {"B.20261206090000.x.nas", "A.20261206100000.x.nas", "A.20261206080000.x.nas", "A.tmp"})
-        std::ofstream(m_folder / name) << "x";
+        WriteText(m_folder / name, "x");
     fs::create_directory(m_folder / "C.20261206070000.x.nas");
     std::string error;
     std::vector<std::string> names;
@@ -89,7 +89,7 @@ TEST(UploadSettings, UrlsAndFingerprintsAreCheckedWithoutRepeatingSecrets) {
 
 TEST_F(UploadFiles, APrivateKeyFileOpenToOthersIsRefusedWithTheRemedy) {
     const fs::path key = m_folder / "id_ed25519";
-    std::ofstream(key) << "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+    WriteText(key, "-----BEGIN OPENSSH PRIVATE KEY-----\n");
     fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(PrivateKeyProblem(key), "");
     for (const fs::perms open : {fs::perms::group_read, fs::perms::others_read}) {
@@ -101,8 +101,6 @@ TEST_F(UploadFiles, APrivateKeyFileOpenToOthersIsRefusedWithTheRemedy) {
 
 TEST(UploadBackOff, DoublesUpToTenMinutesAndHoldsThereForever) {
     const UploadTiming timing;
-    EXPECT_EQ(RetryDelay(timing, 1), 10s);
-    EXPECT_EQ(RetryDelay(timing, 6), 320s);
-    EXPECT_EQ(RetryDelay(timing, 7), 10min);
-    EXPECT_EQ(RetryDelay(timing, 1000000), 10min);
+    const std::pair<int, std::chrono::seconds> delays[] = {{1, 10s}, {6, 320s}, {7, 10min}, {1000000, 10min}};
+    for (const auto& [failures, delay] : delays) EXPECT_EQ(RetryDelay(timing, failures), delay) << failures;
 }
